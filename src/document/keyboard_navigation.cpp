@@ -1,0 +1,4 @@
+// Placeholder: keyboard navigation is being built.
+#include "document/keyboard_navigation.h"
+
+void NavigationCommand(std::uint16_t) {}

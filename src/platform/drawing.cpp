@@ -1,0 +1,459 @@
+// Device contexts over the client area's backing image, with the platform's pixel rules.
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/gdi.h"
+#include "platform/qt_host.h"
+#include "platform/resources.h"
+
+namespace platform {
+
+namespace {
+
+struct Pen { COLORREF color; int width; };
+struct Brush { COLORREF color; };
+struct Font { QFont font; };
+struct Region { QRect rect; };
+using Object = std::variant<Pen, Brush, Font, Region>;
+
+// Stock objects live at fixed handles and are never deleted.
+constexpr HGDIOBJ kStockBase = 0x10;
+std::map<HGDIOBJ, Object> objects;
+HGDIOBJ nextObject = 0x100;
+
+struct Context {
+    HWND window = 0;
+    bool paint = false;
+    HPEN pen = 0;
+    HBRUSH brush = 0;
+    HFONT font = 0;
+    COLORREF textColor = RGB(0, 0, 0);
+    int bkMode = OPAQUE;
+    int x = 0, y = 0;
+    bool clipped = false;
+    QRect clip;
+};
+std::map<HDC, Context> contexts;
+HDC nextContext = 1;
+
+std::map<int, const IconBits*> icons;
+
+std::map<std::string, int> addedFonts;
+
+QRgb toRgb(COLORREF c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+void ensureStock() {
+    if (!objects.empty()) return;
+    objects[kStockBase + WHITE_BRUSH] = Brush{RGB(255, 255, 255)};
+    objects[kStockBase + LTGRAY_BRUSH] = Brush{RGB(192, 192, 192)};
+    objects[kStockBase + GRAY_BRUSH] = Brush{RGB(128, 128, 128)};
+    objects[kStockBase + BLACK_BRUSH] = Brush{RGB(0, 0, 0)};
+    objects[kStockBase + WHITE_PEN] = Pen{RGB(255, 255, 255), 1};
+    objects[kStockBase + BLACK_PEN] = Pen{RGB(0, 0, 0), 1};
+    QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    system.setStyleStrategy(QFont::NoAntialias);
+    objects[kStockBase + SYSTEM_FONT] = Font{system};
+}
+
+bool isStock(HGDIOBJ h) { return h >= kStockBase && h < kStockBase + 0x20; }
+
+Context* contextOf(HDC dc) {
+    auto it = contexts.find(dc);
+    return it == contexts.end() ? nullptr : &it->second;
+}
+
+QImage* imageOf(const Context& c) {
+    host::ClientArea* area = host::ClientOf(c.window);
+    return area ? &area->image : nullptr;
+}
+
+// The rectangle drawing may touch: the image, narrowed by the clip region.
+QRect limits(const Context& c, const QImage& image) {
+    QRect r = image.rect();
+    if (c.clipped) r = r.intersected(c.clip);
+    return r;
+}
+
+void setPixel(QImage& image, const QRect& lim, int x, int y, QRgb color) {
+    if (lim.contains(x, y)) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
+}
+
+HDC newContext(HWND window, bool paint) {
+    ensureStock();
+    const HDC h = nextContext++;
+    Context c;
+    c.window = window;
+    c.paint = paint;
+    c.pen = kStockBase + BLACK_PEN;
+    c.brush = kStockBase + WHITE_BRUSH;
+    c.font = kStockBase + SYSTEM_FONT;
+    contexts[h] = c;
+    return h;
+}
+
+void show(const Context& c) {
+    if (host::ClientArea* area = host::ClientOf(c.window)) area->update();
+}
+
+QString faceFor(const char* face) {
+    const std::string f = face ? face : "";
+    if (f == "MS Sans Serif" || f == "Helv" || f.empty()) return QStringLiteral("Sans Serif");
+    return QString::fromUtf8(face);
+}
+
+} // namespace
+
+namespace host {
+
+QFont FontOf(HFONT font) {
+    ensureStock();
+    auto it = objects.find(font);
+    if (it != objects.end())
+        if (auto* f = std::get_if<Font>(&it->second)) return f->font;
+    return std::get<Font>(objects[kStockBase + SYSTEM_FONT]).font;
+}
+
+int LogicalDpiY() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? static_cast<int>(std::lround(s->logicalDotsPerInchY())) : 96;
+}
+
+QIcon IconOf(HICON icon) {
+    auto it = icons.find(static_cast<int>(icon));
+    if (it == icons.end()) return {};
+    QImage img(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool mask = it->second->mask[y] >> (31 - x) & 1, image = it->second->image[y] >> (31 - x) & 1;
+            img.setPixel(x, y, mask ? (image ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, 0)) : (image ? qRgb(255, 255, 255) : qRgb(0, 0, 0)));
+        }
+    QImage big = img.scaled(64, 64);
+    return QIcon(QPixmap::fromImage(big));
+}
+
+} // namespace host
+
+// ---- contexts --------------------------------------------------------------------------------
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    host::ClientArea* area = host::ClientOf(window);
+    *paint = PAINTSTRUCT{};
+    if (!area) return 0;
+    const HDC dc = newContext(window, true);
+    const QRect r = area->invalid ? area->invalidRect : QRect();
+    paint->hdc = dc;
+    paint->fErase = true;
+    paint->rcPaint = RECT{static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
+                          static_cast<std::int16_t>(r.right() + 1), static_cast<std::int16_t>(r.bottom() + 1)};
+    // Erase with the class background (white) and validate.
+    if (!r.isEmpty()) {
+        QPainter p(&area->image);
+        p.fillRect(r, Qt::white);
+    }
+    area->invalid = false;
+    area->invalidRect = QRect();
+    return dc;
+}
+
+void EndPaint(HWND, const PAINTSTRUCT* paint) { ReleaseDC(0, paint->hdc); }
+
+HDC GetDC(HWND window) { return host::ClientOf(window) ? newContext(window, false) : 0; }
+
+int ReleaseDC(HWND, HDC dc) {
+    auto it = contexts.find(dc);
+    if (it == contexts.end()) return 0;
+    show(it->second);
+    contexts.erase(it);
+    return 1;
+}
+
+int GetDeviceCaps(HDC, int index) {
+    if (index == LOGPIXELSY || index == LOGPIXELSX) return host::LogicalDpiY();
+    return 0;
+}
+
+// ---- objects ---------------------------------------------------------------------------------
+
+HGDIOBJ GetStockObject(int which) {
+    ensureStock();
+    return objects.count(kStockBase + which) ? kStockBase + static_cast<HGDIOBJ>(which) : 0;
+}
+
+HPEN CreatePen(int, int width, COLORREF color) {
+    ensureStock();
+    const HGDIOBJ h = nextObject++;
+    objects[h] = Pen{color, std::max(1, width)};
+    return h;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    Context* c = contextOf(dc);
+    auto it = objects.find(object);
+    if (!c || it == objects.end()) return 0;
+    HGDIOBJ previous = 0;
+    if (std::holds_alternative<Pen>(it->second)) previous = std::exchange(c->pen, object);
+    else if (std::holds_alternative<Brush>(it->second)) previous = std::exchange(c->brush, object);
+    else if (std::holds_alternative<Font>(it->second)) previous = std::exchange(c->font, object);
+    else if (auto* r = std::get_if<Region>(&it->second)) {
+        c->clipped = true;
+        c->clip = r->rect;
+        return 1;
+    }
+    return previous;
+}
+
+bool DeleteObject(HGDIOBJ object) {
+    if (isStock(object)) return true;
+    return objects.erase(object) > 0;
+}
+
+// ---- fonts -----------------------------------------------------------------------------------
+
+int AddFontResource(const char* path) {
+    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(path));
+    if (id < 0) return 0;
+    addedFonts[path] = id;
+    return static_cast<int>(QFontDatabase::applicationFontFamilies(id).size());
+}
+
+bool RemoveFontResource(const char* path) {
+    auto it = addedFonts.find(path);
+    if (it == addedFonts.end()) return false;
+    const bool ok = QFontDatabase::removeApplicationFont(it->second);
+    addedFonts.erase(it);
+    return ok;
+}
+
+HFONT CreateFontIndirect(const LOGFONT* lf) {
+    ensureStock();
+    QFont f(faceFor(lf->lfFaceName));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+    if (std::strcmp(lf->lfFaceName, "Sonquill") != 0) f.setStyleStrategy(QFont::NoAntialias);
+    if (lf->lfWeight >= 700) f.setBold(true);
+    f.setItalic(lf->lfItalic);
+    if (lf->lfHeight < 0) {
+        f.setPixelSize(-lf->lfHeight); // character height
+    } else if (lf->lfHeight > 0) {
+        // Cell height: the largest pixel size whose line height fits.
+        int px = lf->lfHeight;
+        f.setPixelSize(px);
+        while (px > 1 && QFontMetrics(f).height() > lf->lfHeight) f.setPixelSize(--px);
+    } else {
+        f.setPixelSize(12);
+    }
+    const HGDIOBJ h = nextObject++;
+    objects[h] = Font{f};
+    return h;
+}
+
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, int italic, int underline,
+                 int strikeOut, int charSet, int outPrecision, int clipPrecision, int quality, int pitchAndFamily,
+                 const char* face) {
+    LOGFONT lf;
+    lf.lfHeight = static_cast<std::int16_t>(height);
+    lf.lfWidth = static_cast<std::int16_t>(width);
+    lf.lfEscapement = static_cast<std::int16_t>(escapement);
+    lf.lfOrientation = static_cast<std::int16_t>(orientation);
+    lf.lfWeight = static_cast<std::int16_t>(weight);
+    lf.lfItalic = static_cast<std::uint8_t>(italic);
+    lf.lfUnderline = static_cast<std::uint8_t>(underline);
+    lf.lfStrikeOut = static_cast<std::uint8_t>(strikeOut);
+    lf.lfCharSet = static_cast<std::uint8_t>(charSet);
+    lf.lfOutPrecision = static_cast<std::uint8_t>(outPrecision);
+    lf.lfClipPrecision = static_cast<std::uint8_t>(clipPrecision);
+    lf.lfQuality = static_cast<std::uint8_t>(quality);
+    lf.lfPitchAndFamily = static_cast<std::uint8_t>(pitchAndFamily);
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "%s", face ? face : "");
+    return CreateFontIndirect(&lf);
+}
+
+// ---- lines and areas -------------------------------------------------------------------------
+
+std::uint32_t MoveTo(HDC dc, int x, int y) {
+    Context* c = contextOf(dc);
+    if (!c) return 0;
+    const std::uint32_t before = static_cast<std::uint16_t>(c->x) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(c->y)) << 16);
+    c->x = x;
+    c->y = y;
+    return before;
+}
+
+// Bresenham's line from the current position to (x, y), leaving out the end point.
+bool LineTo(HDC dc, int x, int y) {
+    Context* c = contextOf(dc);
+    if (!c) return false;
+    QImage* image = imageOf(*c);
+    if (image) {
+        const auto& pen = std::get<Pen>(objects[c->pen]);
+        const QRgb color = toRgb(pen.color);
+        const QRect lim = limits(*c, *image);
+        int x0 = c->x, y0 = c->y;
+        const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+        const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+        int err = dx + dy;
+        while (x0 != x || y0 != y) {
+            setPixel(*image, lim, x0, y0, color);
+            const int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x0 += sx; }
+            if (e2 <= dx) { err += dx; y0 += sy; }
+        }
+    }
+    c->x = x;
+    c->y = y;
+    return true;
+}
+
+namespace {
+QRect rectOf(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+} // namespace
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    Context* c = contextOf(dc);
+    auto it = objects.find(brush);
+    if (!c || !rect || it == objects.end() || !std::holds_alternative<Brush>(it->second)) return 0;
+    QImage* image = imageOf(*c);
+    if (!image) return 0;
+    const QRect r = rectOf(*rect).intersected(limits(*c, *image));
+    const QRgb color = toRgb(std::get<Brush>(it->second).color);
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+        std::fill(line + r.left(), line + r.right() + 1, color);
+    }
+    return 1;
+}
+
+void InvertRect(HDC dc, const RECT* rect) {
+    Context* c = contextOf(dc);
+    if (!c || !rect) return;
+    QImage* image = imageOf(*c);
+    if (!image) return;
+    const QRect r = rectOf(*rect).intersected(limits(*c, *image));
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) line[x] ^= 0x00FFFFFFu;
+    }
+}
+
+bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    Context* c = contextOf(dc);
+    if (!c) return false;
+    RECT inner{static_cast<std::int16_t>(left + 1), static_cast<std::int16_t>(top + 1),
+               static_cast<std::int16_t>(right - 1), static_cast<std::int16_t>(bottom - 1)};
+    FillRect(dc, &inner, c->brush);
+    const int sx = c->x, sy = c->y;
+    MoveTo(dc, left, top);
+    LineTo(dc, right - 1, top);
+    LineTo(dc, right - 1, bottom - 1);
+    LineTo(dc, left, bottom - 1);
+    LineTo(dc, left, top);
+    MoveTo(dc, sx, sy);
+    return true;
+}
+
+// ---- text ------------------------------------------------------------------------------------
+
+COLORREF SetTextColor(HDC dc, COLORREF color) {
+    Context* c = contextOf(dc);
+    return c ? std::exchange(c->textColor, color) : 0;
+}
+
+int SetBkMode(HDC dc, int mode) {
+    Context* c = contextOf(dc);
+    return c ? std::exchange(c->bkMode, mode) : 0;
+}
+
+bool TextOut(HDC dc, int x, int y, const char* text, int length) {
+    Context* c = contextOf(dc);
+    if (!c || !text || length < 0) return false;
+    QImage* image = imageOf(*c);
+    if (!image) return false;
+    const QFont font = host::FontOf(c->font);
+    const QString s = QString::fromLatin1(text, length);
+    QFontMetrics fm(font);
+    QPainter p(image);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setClipRect(limits(*c, *image));
+    if (c->bkMode == OPAQUE) p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), Qt::white);
+    p.setFont(font);
+    p.setPen(QColor(toRgb(c->textColor)));
+    p.drawText(x, y + fm.ascent(), s);
+    return true;
+}
+
+std::uint32_t GetTextExtent(HDC dc, const char* text, int length) {
+    Context* c = contextOf(dc);
+    if (!c || !text || length < 0) return 0;
+    QFontMetrics fm(host::FontOf(c->font));
+    const int w = fm.horizontalAdvance(QString::fromLatin1(text, length));
+    return static_cast<std::uint16_t>(w) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(fm.height())) << 16);
+}
+
+// ---- clipping --------------------------------------------------------------------------------
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+    ensureStock();
+    const HGDIOBJ h = nextObject++;
+    objects[h] = Region{QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))};
+    return h;
+}
+
+int SelectClipRgn(HDC dc, HRGN region) {
+    Context* c = contextOf(dc);
+    if (!c) return 0;
+    if (!region) {
+        c->clipped = false;
+        return 1;
+    }
+    auto it = objects.find(region);
+    if (it == objects.end() || !std::holds_alternative<Region>(it->second)) return 0;
+    c->clipped = true;
+    c->clip = std::get<Region>(it->second).rect;
+    return 1;
+}
+
+// ---- icons -----------------------------------------------------------------------------------
+
+void RegisterIconResource(int id, const IconBits* bits) { icons[id] = bits; }
+
+HICON LoadIcon(HINSTANCE, int id) { return icons.count(id) ? static_cast<HICON>(id) : 0; }
+
+bool DrawIcon(HDC dc, int x, int y, HICON icon) {
+    Context* c = contextOf(dc);
+    auto it = icons.find(static_cast<int>(icon));
+    if (!c || it == icons.end()) return false;
+    QImage* image = imageOf(*c);
+    if (!image) return false;
+    const QRect lim = limits(*c, *image);
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 32; ++col) {
+            const int px = x + col, py = y + row;
+            if (!lim.contains(px, py)) continue;
+            QRgb& pixel = reinterpret_cast<QRgb*>(image->scanLine(py))[px];
+            const bool mask = it->second->mask[row] >> (31 - col) & 1;
+            const bool img = it->second->image[row] >> (31 - col) & 1;
+            QRgb v = mask ? pixel : 0xFF000000u;
+            if (img) v ^= 0x00FFFFFFu;
+            pixel = v;
+        }
+    return true;
+}
+
+int MulDiv(int a, int b, int c) {
+    if (c == 0) return -1;
+    const long long p = static_cast<long long>(a) * b;
+    const long long q = (std::llabs(p) + std::llabs(static_cast<long long>(c)) / 2) / std::llabs(static_cast<long long>(c));
+    return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
+}
+
+} // namespace platform
