@@ -14,6 +14,7 @@ int unanswered = 0;
 std::vector<testing::BoxRecord> boxes;
 std::vector<testing::HelpRecord> helpCalls;
 int beeps = 0;
+std::vector<std::uint16_t> commands;
 std::vector<std::string> sounds;
 std::function<bool(std::uint32_t)> allocationFails;
 int windowFailures = 0;
@@ -35,6 +36,7 @@ int UnansweredCount() { return unanswered; }
 const std::vector<BoxRecord>& Boxes() { return boxes; }
 const std::vector<HelpRecord>& HelpCalls() { return helpCalls; }
 int BeepCount() { return beeps; }
+const std::vector<std::uint16_t>& SentCommands() { return commands; }
 std::vector<std::string> SystemSounds() { return sounds; }
 void SetAllocationFailure(std::function<bool(std::uint32_t)> fails) { allocationFails = std::move(fails); }
 void FailNextWindowCreations(int count) { windowFailures = count; }
@@ -48,6 +50,7 @@ void Reset() {
     boxes.clear();
     helpCalls.clear();
     beeps = 0;
+    commands.clear();
     sounds.clear();
     allocationFails = nullptr;
     windowFailures = 0;
@@ -74,6 +77,7 @@ void RecordHelp(const std::string& file, std::uint16_t command, const std::strin
     helpCalls.push_back({file, command, key});
 }
 void NoteBeep() { ++beeps; }
+void NoteCommand(std::uint16_t id) { commands.push_back(id); }
 void NoteSystemSound(const std::string& name) { sounds.push_back(name); }
 bool AllocationFails(std::uint32_t bytes) { return allocationFails && allocationFails(bytes); }
 bool FailNextWindow() {

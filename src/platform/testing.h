@@ -53,6 +53,9 @@ int QuitCode();
 // The program file's path as GetModuleFileName reports it (empty: the real one).
 void SetModulePath(const std::string& path);
 
+// Every WM_COMMAND id sent to a window, in order.
+const std::vector<std::uint16_t>& SentCommands();
+
 // Forgets pending answers and records.
 void Reset();
 

@@ -25,6 +25,7 @@ void NoteUnanswered();
 void RecordBox(const std::string& text, const std::string& title, std::uint16_t style, HWND owner);
 void RecordHelp(const std::string& file, std::uint16_t command, const std::string& key);
 void NoteBeep();
+void NoteCommand(std::uint16_t id);
 void NoteSystemSound(const std::string& name);
 bool AllocationFails(std::uint32_t bytes);
 bool FailNextWindow();

@@ -597,6 +597,7 @@ LRESULT SendMessage(HWND window, std::uint16_t message, WPARAM wParam, LPARAM lP
     }
     host::Window* w = host::FindWindow(window);
     if (!w) return 0;
+    if (message == WM_COMMAND) testing_internal::NoteCommand(wParam);
     if (w->proc) return w->proc(window, message, wParam, lParam);
     // Push buttons answer the few messages the program sends them.
     if (message == WM_SETFONT) {

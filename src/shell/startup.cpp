@@ -189,5 +189,9 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, const char* /*comman
     RegisterProgramResources();
     if (!previousInstance && !RegisterMainClass(instance)) return 0;
     if (!InitInstance(instance, showState)) return 0;
-    return RunMessageLoop(hwndMain, hAccel);
+    const int code = RunMessageLoop(hwndMain, hAccel);
+    // A close request from outside ends the loop without destroying the window: release the
+    // fonts and the sample memory the same way as on Exit.
+    if (IsWindow(hwndMain)) DestroyWindow(hwndMain);
+    return code;
 }
