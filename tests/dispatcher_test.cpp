@@ -60,6 +60,7 @@ TEST_F(DispatcherTest, NewAsksFirstAndActsOnTheAnswer) {
         const std::string path = c.saveSucceeds ? goodPath() : badPath();
         modifiedSound(path);
         pt::AnswerNextBox(c.answer);
+        if (!c.saveSucceeds) pt::AnswerNextBox(IDOK); // the save's error box
         command(IDM_NEW);
         ASSERT_GE(pt::Boxes().size(), 1u);
         EXPECT_EQ(pt::Boxes()[0].text, "Save changes to saved.wav?");
