@@ -7,6 +7,7 @@
 #include "document/command_dispatcher.h"
 #include "document/sound_document.h"
 #include "platform/platform.h"
+#include "platform/qt_host.h"
 #include "resources/sonquill.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -194,4 +195,12 @@ TEST_F(DispatcherTest, HelpCommandsOpenTheHelpFile) {
 TEST_F(DispatcherTest, UnknownIdsAreIgnored) {
     for (std::uint16_t id : {0, 1010, 1011, 999, 0xF060, 65535}) EXPECT_EQ(command(id), 0) << id;
     EXPECT_TRUE(pt::Boxes().empty());
+}
+
+TEST_F(DispatcherTest, TitleBarCloseTakesTheExitPath) {
+    host::TopOf(hwndMain)->close(); // what the window manager's close button does
+    Pump();
+    EXPECT_FALSE(IsWindow(hwndMain));
+    EXPECT_TRUE(pt::QuitPosted());
+    EXPECT_EQ(pt::SentCommands(), (std::vector<std::uint16_t>{IDM_EXIT}));
 }

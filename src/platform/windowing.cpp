@@ -170,6 +170,8 @@ public:
         auto* w = qobject_cast<QWidget*>(target);
         host::TopWindow* top = host::TopOf(accelWindow);
         if (!w || !top || w->window() != top) return false;
+        // While the menu bar is worked with the keyboard, its keys are its own.
+        if (qobject_cast<QMenuBar*>(w) || top->menuBar()->activeAction()) return false;
         auto* key = static_cast<QKeyEvent*>(event);
         const std::uint16_t vk = virtualKey(key->key());
         if (!vk) return false;
