@@ -699,7 +699,8 @@ std::uint16_t CheckMenuItem(HMENU menu, std::uint16_t id, std::uint16_t flags) {
     const bool was = menus[menu].checked[id];
     const bool now = flags & MF_CHECKED;
     menus[menu].checked[id] = now;
-    a->setCheckable(true);
+    // An unchecked item shows no indicator at all, as on the original menus.
+    a->setCheckable(now);
     a->setChecked(now);
     return was ? MF_CHECKED : MF_UNCHECKED;
 }
