@@ -16,7 +16,15 @@ enum : std::uint32_t {
     MMIO_CREATE = 0x00001000, MMIO_ALLOCBUF = 0x00010000,
 };
 enum : std::uint16_t { MMIO_FINDCHUNK = 0x0010, MMIO_FINDRIFF = 0x0020, MMIO_FINDLIST = 0x0040, MMIO_CREATERIFF = 0x0020 };
+enum : std::uint16_t { MMIO_CREATELIST = 0x0040 };
 enum : std::uint32_t { MMIO_DIRTY = 0x10000000 };
+
+// Error results of the chunk and flush operations (0 is success).
+enum : std::uint16_t {
+    MMIOERR_CANNOTOPEN = 259, MMIOERR_CANNOTCLOSE = 260, MMIOERR_CANNOTREAD = 261,
+    MMIOERR_CANNOTWRITE = 262, MMIOERR_CANNOTSEEK = 263, MMIOERR_CHUNKNOTFOUND = 265,
+    MMIOERR_INVALIDHANDLE = 266,
+};
 
 struct MMCKINFO {
     FOURCC ckid = 0;
@@ -40,5 +48,17 @@ std::uint16_t mmioDescend(HMMIO file, MMCKINFO* chunk, const MMCKINFO* parent, s
 std::uint16_t mmioAscend(HMMIO file, MMCKINFO* chunk, std::uint16_t flags);     // 0 success
 std::uint16_t mmioCreateChunk(HMMIO file, MMCKINFO* chunk, std::uint16_t flags); // 0 success
 std::uint16_t mmioGetInfo(HMMIO file, MMIOINFO* info, std::uint16_t flags);      // 0 success
+// Hands the bytes in the I/O buffer to the file; 0 when they were all written.
+std::uint16_t mmioFlush(HMMIO file, std::uint16_t flags);
+// Flushes, then waits until the file's contents are on the storage device; 0 success.
+std::uint16_t mmioFlushToDisk(HMMIO file);
+
+namespace testing {
+// Simulates a full device: once this many more bytes have reached files opened for writing,
+// every further write fails (-1: no limit). Seeks back to fix sizes count as writes too.
+void SetMmioWriteLimit(std::int64_t bytes);
+// Makes mmioFlushToDisk fail (after flushing).
+void SetMmioSyncFailure(bool fail);
+} // namespace testing
 
 } // namespace platform
