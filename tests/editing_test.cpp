@@ -254,7 +254,7 @@ TEST_F(EditTest, PasteReplacesTheSelectionAndStopsAtTheCapacity) {
         RestoreStartupState();
         bufferCapacity = cap;
         const Bytes base = pattern(c.count);
-        LoadSamples(base);
+        if (!base.empty()) LoadSamples(base); // the empty sound is the start-up state
         putClipboardBlock(makeBlock(static_cast<std::int32_t>(c.clipboard.size()), c.clipboard));
         select(c.a, c.b);
         pt::AnswerNextBox(IDYES);

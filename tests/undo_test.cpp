@@ -75,7 +75,7 @@ TEST_F(UndoTest, RoomLimits) {
             RestoreStartupState();
             bufferCapacity = 44100;
             const Bytes base = pattern(c.count);
-            LoadSamples(base);
+            if (!base.empty()) LoadSamples(base);
             std::uint8_t* earlier = SampleBuffer + 100; // stands for an earlier snapshot's place
             undoSnapshot = earlier;
             pt::AnswerNextBox(answer);
