@@ -85,8 +85,8 @@ protected:
         dir = TempDir();
     }
     void TearDown() override {
-        pt::SetMmioWriteLimit(-1);
-        pt::SetMmioSyncFailure(false);
+        mmio_testing::SetMmioWriteLimit(-1);
+        mmio_testing::SetMmioSyncFailure(false);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
 
@@ -513,9 +513,9 @@ TEST_F(FilesTest, AFailedSaveLeavesTheOldFileIntact) {
         writeFile(target, old);
         pt::Reset();
         pt::SetStrict(true);
-        pt::SetMmioWriteLimit(c.limit);
+        mmio_testing::SetMmioWriteLimit(c.limit);
         EXPECT_EQ(SaveFile(target.c_str()), 0);
-        pt::SetMmioWriteLimit(-1);
+        mmio_testing::SetMmioWriteLimit(-1);
         char text[256];
         std::snprintf(text, sizeof text, c.message, target.c_str());
         EXPECT_EQ(boxTexts(), std::vector<std::string>{text});
@@ -524,9 +524,9 @@ TEST_F(FilesTest, AFailedSaveLeavesTheOldFileIntact) {
     }
     // With room for all 88 bytes the save goes through.
     pt::Reset();
-    pt::SetMmioWriteLimit(88);
+    mmio_testing::SetMmioWriteLimit(88);
     EXPECT_EQ(SaveFile(target.c_str()), 1);
-    pt::SetMmioWriteLimit(-1);
+    mmio_testing::SetMmioWriteLimit(-1);
     EXPECT_EQ(readFile(target), expectedFile());
     EXPECT_EQ(sampleCount, 5);
 }
@@ -536,9 +536,9 @@ TEST_F(FilesTest, FailuresAfterTheLastByteStillKeepTheOldFile) {
     const std::string target = path("keep.wav");
     writeFile(target, "old");
 
-    pt::SetMmioSyncFailure(true);
+    mmio_testing::SetMmioSyncFailure(true);
     EXPECT_EQ(SaveFile(target.c_str()), 0);
-    pt::SetMmioSyncFailure(false);
+    mmio_testing::SetMmioSyncFailure(false);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Cannot write data for '" + target + "'."});
     EXPECT_EQ(readFile(target), "old");
 
@@ -607,9 +607,9 @@ TEST_F(FilesTest, SaveCommandThatFailsKeepsTheDocumentModified) {
     writeFile(target, "previous");
     std::strcpy(filePath, target.c_str());
     std::strcpy(fileTitle, "doc.wav");
-    pt::SetMmioWriteLimit(30);
+    mmio_testing::SetMmioWriteLimit(30);
     EXPECT_EQ(SendMessage(hwndMain, WM_COMMAND, IDM_SAVE, 0), 1);
-    pt::SetMmioWriteLimit(-1);
+    mmio_testing::SetMmioWriteLimit(-1);
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(readFile(target), "previous");
     EXPECT_EQ(SendMessage(hwndMain, WM_COMMAND, IDM_SAVE, 0), 0);

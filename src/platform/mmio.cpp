@@ -330,9 +330,9 @@ std::uint16_t mmioFlushToDisk(HMMIO handle) {
     return 0;
 }
 
-namespace testing {
+namespace mmio_testing {
 void SetMmioWriteLimit(std::int64_t bytes) { writeLimit = bytes; }
 void SetMmioSyncFailure(bool fail) { syncFails = fail; }
-} // namespace testing
+} // namespace mmio_testing
 
 } // namespace platform

@@ -53,12 +53,12 @@ std::uint16_t mmioFlush(HMMIO file, std::uint16_t flags);
 // Flushes, then waits until the file's contents are on the storage device; 0 success.
 std::uint16_t mmioFlushToDisk(HMMIO file);
 
-namespace testing {
+namespace mmio_testing {
 // Simulates a full device: once this many more bytes have reached files opened for writing,
 // every further write fails (-1: no limit). Seeks back to fix sizes count as writes too.
 void SetMmioWriteLimit(std::int64_t bytes);
 // Makes mmioFlushToDisk fail (after flushing).
 void SetMmioSyncFailure(bool fail);
-} // namespace testing
+} // namespace mmio_testing
 
 } // namespace platform
