@@ -372,3 +372,31 @@ TEST_F(EditTest, PasteFuzzSeedsKeepTheSoundInBounds) {
     }
     EXPECT_GT(seeds, 0);
 }
+
+// Each paste takes what the clipboard holds at that moment, also when the same data are pasted
+// again or other data of the same length replace them.
+TEST_F(EditTest, EachPasteReadsTheCurrentClipboard) {
+    const Bytes base = pattern(100);
+    LoadSamples(base);
+    SetSelection(0, 4);
+    command(IDM_COPY);
+    SetSelection(50, 50);
+    command(IDM_PASTE);
+    SetSelection(10, 10);
+    command(IDM_PASTE);
+    const Bytes a(base.begin(), base.begin() + 4);
+    Bytes expected = base;
+    expected.insert(expected.begin() + 50, a.begin(), a.end());
+    expected.insert(expected.begin() + 10, a.begin(), a.end());
+    EXPECT_EQ(sound(), expected);
+
+    const Bytes b = {200, 201, 202, 203};
+    putClipboardBlock(makeBlock(4, b));
+    SetSelection(0, 0);
+    command(IDM_PASTE);
+    expected.insert(expected.begin(), b.begin(), b.end());
+    EXPECT_EQ(sound(), expected);
+    SetSelection(0, 4); // copying the pasted run back gives the same bytes, of the same length
+    command(IDM_COPY);
+    EXPECT_EQ(clipboardBytes(), makeBlock(4, b));
+}

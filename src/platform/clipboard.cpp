@@ -17,6 +17,9 @@ std::map<QString, std::uint16_t> formatIds;
 HWND openedBy = 0;
 bool isOpen = false;
 HGLOBAL lastRead = 0; // the block GetClipboardData handed out; the clipboard owns it
+// The clipboard bytes lastRead was made from. Holding them keeps their storage alive, so the
+// same storage met again means the same data, and the block is handed out again uncopied.
+QByteArray lastBytes;
 QMimeData* pending = nullptr;
 
 QString mimeFor(std::uint16_t format) {
@@ -26,6 +29,7 @@ QString mimeFor(std::uint16_t format) {
 void dropLastRead() {
     if (lastRead) GlobalFree(lastRead);
     lastRead = 0;
+    lastBytes = QByteArray();
 }
 } // namespace
 
@@ -81,11 +85,14 @@ HGLOBAL GetClipboardData(std::uint16_t format) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasFormat(mime)) return 0;
     const QByteArray bytes = data->data(mime);
+    if (lastRead && !bytes.isEmpty() && bytes.constData() == lastBytes.constData() && bytes.size() == lastBytes.size())
+        return lastRead;
     dropLastRead();
     lastRead = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<std::uint32_t>(bytes.size()));
     if (!lastRead) return 0;
-    std::memcpy(GlobalLock(lastRead), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!bytes.isEmpty()) std::memcpy(GlobalLock(lastRead), bytes.constData(), static_cast<std::size_t>(bytes.size()));
     GlobalUnlock(lastRead);
+    lastBytes = bytes;
     return lastRead;
 }
 
