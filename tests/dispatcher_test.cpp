@@ -204,3 +204,24 @@ TEST_F(DispatcherTest, TitleBarCloseTakesTheExitPath) {
     EXPECT_TRUE(pt::QuitPosted());
     EXPECT_EQ(pt::SentCommands(), (std::vector<std::uint16_t>{IDM_EXIT}));
 }
+
+TEST_F(DispatcherTest, PasteReplacesTheSelectionOnlyWhenThereIsSomethingToPaste) {
+    std::vector<std::uint8_t> samples(100);
+    for (int i = 0; i < 100; ++i) samples[i] = static_cast<std::uint8_t>(i);
+    LoadSamples(samples);
+    SetSelection(20, 30);
+    command(IDM_PASTE); // nothing of ours on the clipboard: the selection stays
+    EXPECT_EQ(sampleCount, 100);
+    EXPECT_EQ(SampleBuffer[25], 25);
+
+    SetSelection(50, 54);
+    command(IDM_COPY);
+    SetSelection(30, 20); // ten samples, stored in reverse order
+    command(IDM_PASTE);   // four on the clipboard: the sound is six shorter
+    EXPECT_EQ(sampleCount, 94);
+    EXPECT_EQ(SelectionLow(), 20);
+    EXPECT_EQ(SelectionHigh(), 24);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(SampleBuffer[20 + i], 50 + i);
+    EXPECT_EQ(SampleBuffer[24], 30);
+    EXPECT_EQ(modified, 1);
+}

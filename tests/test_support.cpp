@@ -72,7 +72,7 @@ void RestoreStartupState() {
 }
 
 void LoadSamples(const std::vector<std::uint8_t>& samples) {
-    std::memcpy(SampleBuffer, samples.data(), samples.size());
+    if (!samples.empty()) std::memcpy(SampleBuffer, samples.data(), samples.size());
     sampleCount = static_cast<std::int32_t>(samples.size());
 }
 

@@ -113,8 +113,10 @@ std::int16_t DispatchCommand(std::uint16_t id, std::uint16_t /*lParamLow*/, std:
         CopyToClipboard();
         return 0;
     case IDM_PASTE:
+        // The paste replaces the selection itself once it has a block to paste, so a paste
+        // without Sonquill data on the clipboard (Shift+Ins works while the item is greyed)
+        // leaves the selection in place instead of deleting it.
         if (!gate(0)) return 0;
-        DeleteSelection();
         PasteFromClipboard();
         invalidate();
         return 0;
