@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The value of a field of a packed record (no reference to a possibly misaligned field).
+template <class T> T copyOf(T v) { return v; }
+
 // ---- building files byte by byte -----------------------------------------------------------
 
 std::string le16(unsigned v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
@@ -231,8 +234,8 @@ TEST_F(FilesTest, WaveformWithAnotherRangeIsSavedWithoutItsHeader) {
     EXPECT_EQ(fs::file_size(path("w.wav")), 48u);
     open(path("w.wav"));
     EXPECT_EQ(sampleCount, 4);
-    EXPECT_EQ(FftHeader.rangeMin, -1.0);
-    EXPECT_EQ(FftHeader.rangeMax, 1.0);
+    EXPECT_EQ(copyOf(FftHeader.rangeMin), -1.0);
+    EXPECT_EQ(copyOf(FftHeader.rangeMax), 1.0);
 }
 
 TEST_F(FilesTest, SixteenBitMonoIsTakenByteForByteAndWrittenBackUnchanged) {
@@ -242,8 +245,8 @@ TEST_F(FilesTest, SixteenBitMonoIsTakenByteForByteAndWrittenBackUnchanged) {
     open(path("sixteen.wav"));
     EXPECT_TRUE(pt::Boxes().empty());
     EXPECT_EQ(samplesString(), samples);
-    EXPECT_EQ(waveFormat.wBitsPerSample, 16);
-    EXPECT_EQ(waveFormat.nBlockAlign, 2);
+    EXPECT_EQ(copyOf(waveFormat.wBitsPerSample), 16);
+    EXPECT_EQ(copyOf(waveFormat.nBlockAlign), 2);
     ASSERT_EQ(SaveFile(path("again.wav").c_str()), 1);
     EXPECT_EQ(readFile(path("again.wav")), original);
 }
