@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "platform/qt_host.h"
@@ -43,6 +44,7 @@ struct Context {
     int x = 0, y = 0;
     bool clipped = false;
     QRect clip;
+    QRect dirty; // what this context has drawn, shown when it is released
 };
 std::map<HDC, Context> contexts;
 HDC nextContext = 1;
@@ -85,8 +87,75 @@ QRect limits(const Context& c, const QImage& image) {
     return r;
 }
 
-void setPixel(QImage& image, const QRect& lim, int x, int y, QRgb color) {
-    if (lim.contains(x, y)) reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
+// Coordinates live in the platform's 16-bit space.
+int coordinate(int v) { return std::clamp(v, -32768, 32767); }
+
+// The pixels a rectangle covers: columns left .. right-1, rows top .. bottom-1 (none when an
+// edge lies before its opposite).
+QRect pixelsOf(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) return QRect();
+    return QRect(left, top, right - left, bottom - top);
+}
+QRect pixelsOf(const RECT& r) { return pixelsOf(r.left, r.top, r.right, r.bottom); }
+
+void noteDrawn(Context& c, const QRect& r) {
+    if (!r.isEmpty()) c.dirty = c.dirty.united(r);
+}
+
+// Lines inside the image are first cut into runs of pixels in one row or one column, and the
+// runs are written later, a band of rows at a time. A waveform's neighbouring columns share
+// their rows' cache lines; drawing them band by band keeps those lines at hand instead of
+// walking the whole height for every column. The pixels and their order within a band are
+// those of drawing each line at once, so the image ends the same. Every other drawing
+// operation, and releasing a context, writes the pending runs first.
+struct Run {
+    int x, y, length;
+    bool vertical;
+    QRgb color;
+};
+struct PendingRuns {
+    QImage* image = nullptr;
+    std::vector<Run> runs;
+    int top = 0, bottom = -1;
+};
+PendingRuns pending;
+
+void flushRuns() {
+    if (pending.runs.empty()) return;
+    QImage& image = *pending.image;
+    const std::ptrdiff_t stride = image.bytesPerLine() / 4;
+    QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+    const int width = image.width(), height = image.height();
+    constexpr int kBand = 64;
+    for (int band = std::max(pending.top, 0); band <= std::min(pending.bottom, height - 1); band += kBand) {
+        const int bandEnd = std::min(band + kBand, height);
+        for (const Run& r : pending.runs) {
+            if (r.vertical) {
+                if (r.x < 0 || r.x >= width) continue;
+                const int from = std::max(r.y, band), to = std::min(r.y + r.length, bandEnd);
+                QRgb* p = bits + from * stride + r.x;
+                for (int y = from; y < to; ++y, p += stride) *p = r.color;
+            } else if (r.y >= band && r.y < bandEnd) {
+                const int from = std::max(r.x, 0), to = std::min(r.x + r.length, width);
+                if (from < to) std::fill(bits + r.y * stride + from, bits + r.y * stride + to, r.color);
+            }
+        }
+    }
+    pending.runs.clear();
+    pending.image = nullptr;
+}
+
+void addRun(QImage* image, const Run& run) {
+    if (pending.image != image) flushRuns();
+    if (pending.runs.empty()) {
+        pending.image = image;
+        pending.top = run.y;
+        pending.bottom = run.y;
+    }
+    pending.top = std::min(pending.top, run.y);
+    pending.bottom = std::max(pending.bottom, run.vertical ? run.y + run.length - 1 : run.y);
+    pending.runs.push_back(run);
+    if (pending.runs.size() >= 65536) flushRuns();
 }
 
 HDC newContext(HWND window, bool paint) {
@@ -103,7 +172,8 @@ HDC newContext(HWND window, bool paint) {
 }
 
 void show(const Context& c) {
-    if (host::ClientArea* area = host::ClientOf(c.window)) area->update();
+    if (c.dirty.isEmpty()) return;
+    if (host::ClientArea* area = host::ClientOf(c.window)) area->update(c.dirty);
 }
 
 QString faceFor(const char* face) {
@@ -157,9 +227,11 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     paint->rcPaint = RECT{static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
                           static_cast<std::int16_t>(r.right() + 1), static_cast<std::int16_t>(r.bottom() + 1)};
     // Erase with the class background (white) and validate.
+    flushRuns();
     if (!r.isEmpty()) {
         QPainter p(&area->image);
         p.fillRect(r, Qt::white);
+        contexts[dc].dirty = r;
     }
     area->invalid = false;
     area->invalidRect = QRect();
@@ -173,6 +245,7 @@ HDC GetDC(HWND window) { return host::ClientOf(window) ? newContext(window, fals
 int ReleaseDC(HWND, HDC dc) {
     auto it = contexts.find(dc);
     if (it == contexts.end()) return 0;
+    flushRuns();
     show(it->second);
     contexts.erase(it);
     return 1;
@@ -284,8 +357,8 @@ std::uint32_t MoveTo(HDC dc, int x, int y) {
     Context* c = contextOf(dc);
     if (!c) return 0;
     const std::uint32_t before = static_cast<std::uint16_t>(c->x) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(c->y)) << 16);
-    c->x = x;
-    c->y = y;
+    c->x = coordinate(x);
+    c->y = coordinate(y);
     return before;
 }
 
@@ -293,20 +366,60 @@ std::uint32_t MoveTo(HDC dc, int x, int y) {
 bool LineTo(HDC dc, int x, int y) {
     Context* c = contextOf(dc);
     if (!c) return false;
+    x = coordinate(x);
+    y = coordinate(y);
     QImage* image = imageOf(*c);
-    if (image) {
-        const auto& pen = std::get<Pen>(objects[c->pen]);
-        const QRgb color = toRgb(pen.color);
+    auto pen = objects.find(c->pen);
+    if (image && !image->isNull() && pen != objects.end() && std::holds_alternative<Pen>(pen->second)) {
+        const QRgb color = toRgb(std::get<Pen>(pen->second).color);
         const QRect lim = limits(*c, *image);
         int x0 = c->x, y0 = c->y;
+        const QRect box = QRect(QPoint(std::min(x0, x), std::min(y0, y)), QPoint(std::max(x0, x), std::max(y0, y)));
+        noteDrawn(*c, box.intersected(lim));
+        const int stride = static_cast<int>(image->bytesPerLine() / 4);
         const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
         const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
         int err = dx + dy;
-        while (x0 != x || y0 != y) {
-            setPixel(*image, lim, x0, y0, color);
-            const int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x0 += sx; }
-            if (e2 <= dx) { err += dx; y0 += sy; }
+        if (lim.contains(box)) {
+            // The same steps as the pixel-by-pixel loop below, taken a run at a time: while
+            // only y moves (steep lines) the pixels form a vertical run, while only x moves a
+            // horizontal one, and the error term after a run of k steps is known in advance.
+            while (x0 != x || y0 != y) {
+                const int e2 = 2 * err;
+                if (e2 < dy) {
+                    // y steps alone until 2 * err reaches dy.
+                    std::int64_t k = std::abs(y - y0);
+                    if (dx > 0) k = std::min<std::int64_t>(k, (static_cast<std::int64_t>(dy) - e2 + 2 * dx - 1) / (2 * dx));
+                    if (k == 0) break; // a line always ends on its end point; never spin
+                    const int n = static_cast<int>(k);
+                    addRun(image, Run{x0, sy > 0 ? y0 : y0 - n + 1, n, true, color});
+                    err += static_cast<int>(k * dx);
+                    y0 += n * sy;
+                } else if (e2 > dx) {
+                    // x steps alone until 2 * err comes down to dx.
+                    std::int64_t k = std::abs(x - x0);
+                    if (dy < 0) k = std::min<std::int64_t>(k, (static_cast<std::int64_t>(e2) - dx - 2 * dy - 1) / (-2 * dy));
+                    if (k == 0) break;
+                    const int n = static_cast<int>(k);
+                    addRun(image, Run{sx > 0 ? x0 : x0 - n + 1, y0, n, false, color});
+                    err += static_cast<int>(k * dy);
+                    x0 += n * sx;
+                } else {
+                    addRun(image, Run{x0, y0, 1, true, color});
+                    err += dy + dx; // both move: e2 >= dy and e2 <= dx
+                    x0 += sx;
+                    y0 += sy;
+                }
+            }
+        } else {
+            flushRuns();
+            QRgb* bits = reinterpret_cast<QRgb*>(image->bits());
+            while (x0 != x || y0 != y) {
+                if (lim.contains(x0, y0)) bits[static_cast<std::ptrdiff_t>(y0) * stride + x0] = color;
+                const int e2 = 2 * err;
+                if (e2 >= dy) { err += dy; x0 += sx; }
+                if (e2 <= dx) { err += dx; y0 += sy; }
+            }
         }
     }
     c->x = x;
@@ -314,17 +427,16 @@ bool LineTo(HDC dc, int x, int y) {
     return true;
 }
 
-namespace {
-QRect rectOf(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
-} // namespace
-
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     Context* c = contextOf(dc);
     auto it = objects.find(brush);
     if (!c || !rect || it == objects.end() || !std::holds_alternative<Brush>(it->second)) return 0;
     QImage* image = imageOf(*c);
     if (!image) return 0;
-    const QRect r = rectOf(*rect).intersected(limits(*c, *image));
+    const QRect r = pixelsOf(*rect).intersected(limits(*c, *image));
+    if (r.isEmpty()) return 1;
+    flushRuns();
+    noteDrawn(*c, r);
     const QRgb color = toRgb(std::get<Brush>(it->second).color);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
@@ -338,7 +450,10 @@ void InvertRect(HDC dc, const RECT* rect) {
     if (!c || !rect) return;
     QImage* image = imageOf(*c);
     if (!image) return;
-    const QRect r = rectOf(*rect).intersected(limits(*c, *image));
+    const QRect r = pixelsOf(*rect).intersected(limits(*c, *image));
+    if (r.isEmpty()) return;
+    flushRuns();
+    noteDrawn(*c, r);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) line[x] ^= 0x00FFFFFFu;
@@ -381,9 +496,14 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
     const QFont font = host::FontOf(c->font);
     const QString s = QString::fromLatin1(text, length);
     QFontMetrics fm(font);
+    const QRect lim = limits(*c, *image);
+    const QRect box = QRect(x, y, fm.horizontalAdvance(s), fm.height()).intersected(lim);
+    if (box.isEmpty()) return true;
+    flushRuns();
+    noteDrawn(*c, box.adjusted(-2, -2, 2, 2).intersected(lim));
     QPainter p(image);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setClipRect(limits(*c, *image));
+    p.setClipRect(lim);
     if (c->bkMode == OPAQUE) p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), Qt::white);
     p.setFont(font);
     p.setPen(QColor(toRgb(c->textColor)));
@@ -404,7 +524,8 @@ std::uint32_t GetTextExtent(HDC dc, const char* text, int length) {
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     ensureStock();
     const HGDIOBJ h = nextObject++;
-    objects[h] = Region{QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))};
+    // Regions are normalised: their edges may be given in either order.
+    objects[h] = Region{pixelsOf(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom))};
     return h;
 }
 
@@ -435,6 +556,8 @@ bool DrawIcon(HDC dc, int x, int y, HICON icon) {
     QImage* image = imageOf(*c);
     if (!image) return false;
     const QRect lim = limits(*c, *image);
+    flushRuns();
+    noteDrawn(*c, QRect(x, y, 32, 32).intersected(lim));
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 32; ++col) {
             const int px = x + col, py = y + row;
