@@ -1,5 +1,10 @@
 // Sound files: the layout Save writes, what Open accepts and refuses with which message and
 // which state, and saves that fail without touching the file already on disk.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -490,6 +495,96 @@ TEST_F(FilesTest, TheSharedDialogRecord) {
     }
     EXPECT_EQ(parts, (std::vector<std::string>{"Wave Files (*.WAV)", "*.WAV", "Fourier Transform Files (*.FFT)", "*.FFT",
                                                "All Files (*.*)", "*.*"}));
+}
+
+// The names a file dialog lists in a folder, once it has read the folder.
+static QStringList listing(QWidget* dialog, const std::string& dir, int atLeast) {
+    QStringList names;
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    if (!model) {
+        ADD_FAILURE() << "the dialog shows no file system model";
+        return names;
+    }
+    const QModelIndex folder = model->index(QString::fromStdString(dir));
+    QElapsedTimer clock;
+    clock.start();
+    while (model->rowCount(folder) < atLeast && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int i = 0; i < model->rowCount(folder); ++i) names << model->fileName(model->index(i, 0, folder));
+    names.sort();
+    return names;
+}
+
+// Chooses a name in a file dialog, as typing it does, and accepts it as the dialog's button
+// does; a dialog that does not close is cancelled, so that a failure cannot hang the run.
+static void chooseAndAccept(QWidget* widget, const char* name) {
+    auto* dialog = qobject_cast<QFileDialog*>(widget);
+    if (!dialog) {
+        ADD_FAILURE() << "not a file dialog";
+        if (auto* other = qobject_cast<QDialog*>(widget)) other->reject();
+        return;
+    }
+    dialog->selectFile(name); // picks the name in the list
+    if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit")) field->setText(name); // and in the name field
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog did not take " << name;
+        dialog->reject();
+    }
+}
+
+TEST_F(FilesTest, TheRealOpenDialogListsWaveFilesInAnyCaseAndSaveAddsTheExtension) {
+    const std::string wave = riff(chunk("fmt ", fmtBody()) + chunk("data", "abcdef"));
+    for (const char* name : {"lower.wav", "UPPER.WAV", "Mixed.Wav"}) writeFile(path(name), wave);
+    writeFile(path("notes.txt"), "text");
+    writeFile(path("spectrum.fft"), wave);
+    std::strcpy(filePath, path("lower.wav").c_str()); // the dialog starts in this file's folder
+
+    QStringList filters, listed;
+    pt::InteractWithNextDialog([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog) {
+            ADD_FAILURE() << "not a file dialog";
+            static_cast<QDialog*>(widget)->reject();
+            return;
+        }
+        filters = dialog->nameFilters();
+        listed = listing(dialog, dir, 3);
+        chooseAndAccept(dialog, "UPPER.WAV");
+    });
+    OpenDocument();
+    EXPECT_EQ(filters, (QStringList{"Wave Files (*.WAV)", "Fourier Transform Files (*.FFT)", "All Files (*.*)"}));
+    EXPECT_EQ(listed, (QStringList{"Mixed.Wav", "UPPER.WAV", "lower.wav"}));
+    EXPECT_STREQ(fileTitle, "UPPER.WAV");
+    EXPECT_EQ(sampleCount, 6);
+
+    // Save As with a bare name gets the default extension.
+    pt::InteractWithNextDialog([&](QWidget* widget) {
+        listing(widget, dir, 3); // typed once the folder is shown, as a user would
+        chooseAndAccept(widget, "copy");
+    });
+    EXPECT_EQ(SendMessage(hwndMain, WM_COMMAND, IDM_SAVEAS, 0), 0);
+    EXPECT_STREQ(fileTitle, "copy.WAV");
+    EXPECT_STREQ(captionText, "Sonquill - copy.WAV");
+    EXPECT_EQ(readFile(path("copy.WAV")), wave);
+}
+
+TEST_F(FilesTest, APathTooLongForTheNameBuffersIsNotCut) {
+    // Cut to 255 bytes the path would name another file; the dialog refuses it instead.
+    const std::string longDir = path(std::string(200, 'd'));
+    fs::create_directory(longDir);
+    const std::string longPath = longDir + "/" + std::string(60, 'f') + ".wav";
+    earlierDocument();
+    pt::AnswerNextFileDialog(longPath);
+    OpenDocument();
+    EXPECT_STREQ(fileTitle, "earlier.wav");
+    EXPECT_EQ(sampleCount, 100);
+    EXPECT_TRUE(pt::Boxes().empty());
+
+    pt::AnswerNextFileDialog(longPath);
+    EXPECT_EQ(SendMessage(hwndMain, WM_COMMAND, IDM_SAVEAS, 0), 1);
+    EXPECT_STREQ(fileTitle, "earlier.wav");
+    EXPECT_TRUE(fs::is_empty(longDir));
+    EXPECT_EQ(filesIn(dir).size(), 1u);
 }
 
 // ---- saves that fail -------------------------------------------------------------------------

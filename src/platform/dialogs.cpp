@@ -123,6 +123,16 @@ QStringList filterList(const char* pairs) {
     return out;
 }
 
+// Whether the chosen path and its name fit the record's buffers. A path that does not fit is
+// refused rather than cut: a shortened path would name another file.
+bool fits(const OPENFILENAME* r, const QString& path) {
+    const QByteArray full = path.toUtf8();
+    const QByteArray name = QFileInfo(path).fileName().toUtf8();
+    if (r->lpstrFile && static_cast<std::uint32_t>(full.size()) >= r->nMaxFile) return false;
+    if (r->lpstrFileTitle && static_cast<std::uint32_t>(name.size()) >= r->nMaxFileTitle) return false;
+    return true;
+}
+
 void copyOut(OPENFILENAME* r, const QString& path) {
     const QByteArray full = path.toUtf8();
     const QByteArray name = QFileInfo(path).fileName().toUtf8();
@@ -137,7 +147,7 @@ void copyOut(OPENFILENAME* r, const QString& path) {
 bool fileDialog(OPENFILENAME* r, bool save) {
     testing_internal::PendingAnswer a = testing_internal::TakeAnswer();
     if (a.kind == testing_internal::Answer::Path) {
-        if (a.path.empty()) return false;
+        if (a.path.empty() || !fits(r, QString::fromStdString(a.path))) return false;
         copyOut(r, QString::fromStdString(a.path));
         return true;
     }
@@ -164,7 +174,14 @@ bool fileDialog(OPENFILENAME* r, bool save) {
         dialog.setDirectory(current.absolutePath());
         if (save) dialog.selectFile(current.fileName());
     }
-    if (runNested(dialog, true, a.interact) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    for (std::function<void(QWidget*)> interact = a.interact;; interact = nullptr) {
+        if (runNested(dialog, true, interact) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        if (fits(r, dialog.selectedFiles().first())) break;
+        QMessageBox tooLong(QMessageBox::Warning, dialog.windowTitle(),
+                            "The path of this file is too long. Choose a shorter name or another folder.",
+                            QMessageBox::Ok, &dialog);
+        runNested(tooLong, true, nullptr);
+    }
     const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
     if (index >= 0) r->nFilterIndex = static_cast<std::uint32_t>(index + 1);
     copyOut(r, dialog.selectedFiles().first());
