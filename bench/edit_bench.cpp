@@ -170,7 +170,7 @@ BENCHMARK(BM_Paste)->UseManualTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    InstallHost(argv[0]);
+    InstallHost(argv[0], false);
     testing::SetStrict(true);
     testing::SetModulePath(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill");
     RegisterProgramResources();

@@ -32,7 +32,7 @@ bool startProgram(const char* argv0) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
-    platform::InstallHost(argv0);
+    platform::InstallHost(argv0, false);
     platform::testing::SetStrict(true);
     platform::testing::SetModulePath(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill");
     RegisterProgramResources();

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
     // The glyph font lies beside the fuzz target in the build folder.
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    platform::InstallHost(self.string().c_str());
+    platform::InstallHost(self.string().c_str(), false);
     platform::testing::SetStrict(true);
     platform::testing::SetModulePath((self.parent_path() / "sonquill").string());
     RegisterProgramResources();

@@ -34,7 +34,7 @@ void startProgram(const char* argv0) {
     // Lives for the whole process: destroying it at exit would outlive Qt's own statics.
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
-    InstallHost(argv0);
+    InstallHost(argv0, false);
     pt::SetStrict(true);
     // Start-up looks for its glyph font beside the program file: the one in the sources.
     const std::string here = __FILE__;

@@ -90,7 +90,7 @@ std::string TempDir() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    platform::InstallHost(argv[0]);
+    platform::InstallHost(argv[0], false); // a test run ends on SIGTERM as usual
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

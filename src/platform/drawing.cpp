@@ -488,35 +488,78 @@ int SetBkMode(HDC dc, int mode) {
     return c ? std::exchange(c->bkMode, mode) : 0;
 }
 
+namespace {
+
+// Text is shaped and rasterised once per font and string, then stamped into the image: the
+// readouts redraw the same few texts on every selection change, and Qt's text layout costs far
+// more than the pixels. Without antialiasing a glyph pixel is either set or not, so stamping
+// the cached mask gives exactly the pixels that drawing the text in place would.
+struct RenderedText {
+    int width = 0, height = 0, ascent = 0;
+    int margin = 0;  // the mask reaches this far beyond the text box on every side
+    QImage mask;     // Format_Alpha8: 255 where the text sets a pixel
+};
+
+const RenderedText& renderedText(HFONT font, const QString& s) {
+    static std::map<std::pair<HFONT, QString>, RenderedText> cache;
+    auto key = std::make_pair(font, s);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 4096) cache.clear();
+    const QFont f = host::FontOf(font);
+    const QFontMetrics fm(f);
+    RenderedText r;
+    r.width = fm.horizontalAdvance(s);
+    r.height = fm.height();
+    r.ascent = fm.ascent();
+    r.margin = r.height;
+    r.mask = QImage(r.width + 2 * r.margin, r.height + 2 * r.margin, QImage::Format_Alpha8);
+    r.mask.fill(0);
+    {
+        QPainter p(&r.mask);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 0, 255));
+        p.drawText(r.margin, r.margin + r.ascent, s);
+    }
+    return cache.emplace(key, std::move(r)).first->second;
+}
+
+} // namespace
+
 bool TextOut(HDC dc, int x, int y, const char* text, int length) {
     Context* c = contextOf(dc);
     if (!c || !text || length < 0) return false;
     QImage* image = imageOf(*c);
     if (!image) return false;
-    const QFont font = host::FontOf(c->font);
-    const QString s = QString::fromLatin1(text, length);
-    QFontMetrics fm(font);
+    const RenderedText& r = renderedText(c->font, QString::fromLatin1(text, length));
     const QRect lim = limits(*c, *image);
-    const QRect box = QRect(x, y, fm.horizontalAdvance(s), fm.height()).intersected(lim);
-    if (box.isEmpty()) return true;
+    const QRect box = QRect(x, y, r.width, r.height).intersected(lim);
+    const QRect reach = QRect(x - r.margin, y - r.margin, r.mask.width(), r.mask.height()).intersected(lim);
+    if (reach.isEmpty()) return true;
     flushRuns();
-    noteDrawn(*c, box.adjusted(-2, -2, 2, 2).intersected(lim));
-    QPainter p(image);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setClipRect(lim);
-    if (c->bkMode == OPAQUE) p.fillRect(QRect(x, y, fm.horizontalAdvance(s), fm.height()), Qt::white);
-    p.setFont(font);
-    p.setPen(QColor(toRgb(c->textColor)));
-    p.drawText(x, y + fm.ascent(), s);
+    noteDrawn(*c, reach);
+    if (c->bkMode == OPAQUE && !box.isEmpty()) {
+        for (int py = box.top(); py <= box.bottom(); ++py) {
+            QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(py));
+            std::fill(line + box.left(), line + box.right() + 1, qRgb(255, 255, 255));
+        }
+    }
+    const QRgb color = toRgb(c->textColor);
+    for (int py = reach.top(); py <= reach.bottom(); ++py) {
+        const uchar* m = r.mask.constScanLine(py - (y - r.margin));
+        QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(py));
+        for (int px = reach.left(); px <= reach.right(); ++px)
+            if (m[px - (x - r.margin)] >= 128) line[px] = color;
+    }
     return true;
 }
 
 std::uint32_t GetTextExtent(HDC dc, const char* text, int length) {
     Context* c = contextOf(dc);
     if (!c || !text || length < 0) return 0;
-    QFontMetrics fm(host::FontOf(c->font));
-    const int w = fm.horizontalAdvance(QString::fromLatin1(text, length));
-    return static_cast<std::uint16_t>(w) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(fm.height())) << 16);
+    const RenderedText& r = renderedText(c->font, QString::fromLatin1(text, length));
+    return static_cast<std::uint16_t>(r.width) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(r.height)) << 16);
 }
 
 // ---- clipping --------------------------------------------------------------------------------

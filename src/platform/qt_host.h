@@ -16,7 +16,8 @@ class QAction;
 namespace platform {
 
 // Called once by main() and by the test runner, after the application object exists.
-void InstallHost(const char* argv0);
+// `closeOnSignals`: SIGTERM and SIGHUP become a close request of the main window.
+void InstallHost(const char* argv0, bool closeOnSignals = true);
 
 namespace host {
 

@@ -778,11 +778,11 @@ void ReleaseCapture() { captureWindow = 0; }
 
 // ---- the host --------------------------------------------------------------------------------
 
-void InstallHost(const char* argv0) {
+void InstallHost(const char* argv0, bool closeOnSignals) {
     testing_internal::SetProgramPath(argv0);
     static AcceleratorFilter filter;
     qApp->installEventFilter(&filter);
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+    if (closeOnSignals && signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
         QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
             char c;
