@@ -9,6 +9,7 @@
 // a temporary name and renamed over it only when every byte has been written.
 #include "files/sound_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "document/command_dispatcher.h"
@@ -57,7 +59,7 @@ const char* sampleMessage(std::int32_t result) {
     }
 }
 
-// Reads the file named by filePath into the document; the message to report, or nullptr.
+// Reads the open file into the document; the message to report, or nullptr.
 const char* readDocument(HMMIO file) {
     riffChunk = MMCKINFO{};
     riffChunk.fccType = kWave;
@@ -137,28 +139,31 @@ bool replaceable(const std::string& path) {
 // Reserves a new, empty file beside target; its name, or "" when none can be made.
 std::string reserveTemporary(const std::string& target) {
     const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     if (name.size() > 200) name.resize(200); // leave room within the longest file name
-    std::string pattern = (slash == std::string::npos ? std::string() : dir) + "." + name + ".save-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {};
-    ::close(fd);
-    return pattern;
+    const std::string stem = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." + name + ".save-";
+    static std::uint32_t counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::uint32_t tag = static_cast<std::uint32_t>(::getpid()) * 2654435761u + ++counter * 40503u +
+                                  static_cast<std::uint32_t>(std::time(nullptr));
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", tag);
+        const std::string candidate = stem + suffix;
+        // Created new, with the permissions of any newly created file (the process's mask applies).
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) break;
+    }
+    return {};
 }
 
-// The new file gets the permissions of the one it replaces, or those of a newly created file.
+// The new file takes over the permissions of the file it replaces.
 void takePermissions(const std::string& temporary, const std::string& target) {
     struct stat st {};
-    mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::chmod(temporary.c_str(), mode);
+    if (::stat(target.c_str(), &st) == 0) ::chmod(temporary.c_str(), st.st_mode & 07777);
 }
 
 } // namespace
