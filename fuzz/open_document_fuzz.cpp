@@ -76,6 +76,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     RegisterProgramResources();
     if (!RegisterMainClass(1) || InitInstance(1, platform::SW_SHOWNORMAL) != 1) fail("the program did not start");
 
+    // A small window: every input is painted, and the painting should not dominate the run.
+    platform::SetWindowPos(hwndMain, 0, 0, 0, 320, 200, platform::SWP_NOMOVE | platform::SWP_NOZORDER);
+    platform::ProcessPendingMessages();
+
     const auto dir = std::filesystem::temp_directory_path() / ("sonquill-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     inputPath = (dir / "input.wav").string();
