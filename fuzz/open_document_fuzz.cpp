@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const auto dir = std::filesystem::temp_directory_path() / ("sonquill-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     inputPath = (dir / "input.wav").string();
+    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(inputPath).parent_path()); });
 
     // One ordinary open first, so that the one-time caches of drawing the readouts are filled
     // before the inputs are counted.
