@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/sound_document.h"
+#include "program_harness.h"
 #include "editing/edit_operations.h"
 #include "platform/platform.h"
 #include "platform/qt_host.h"
@@ -171,10 +172,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallHost(argv[0], false);
-    testing::SetStrict(true);
-    testing::SetModulePath(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill");
-    RegisterProgramResources();
-    if (!RegisterMainClass(1) || InitInstance(1, SW_SHOWNORMAL) != 1) {
+    if (!StartProgram(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill")) {
         std::fprintf(stderr, "edit_bench: start-up failed\n");
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "platform/testing.h"
 #include "resources/resource_tables.h"
 #include "shell/startup.h"
+#include "program_harness.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ bool startProgram(const char* argv0) {
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
     platform::InstallHost(argv0, false);
-    platform::testing::SetStrict(true);
-    platform::testing::SetModulePath(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill");
-    RegisterProgramResources();
-    return RegisterMainClass(1) && InitInstance(1, platform::SW_SHOWNORMAL) == 1;
+    return StartProgram(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill");
 }
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }

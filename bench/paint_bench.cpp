@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/sound_document.h"
+#include "program_harness.h"
 #include "platform/platform.h"
 #include "platform/qt_host.h"
 #include "platform/testing.h"
@@ -173,27 +174,13 @@ BENCHMARK(BM_PaintWaveform)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_PaintMessage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DragStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-bool resizeClient(int w, int h) {
-    QMainWindow* top = host::TopOf(hwndMain);
-    host::ClientArea* client = host::ClientOf(hwndMain);
-    for (int i = 0; i < 5 && (client->width() != w || client->height() != h); ++i) {
-        top->resize(top->width() + w - client->width(), top->height() + h - client->height());
-        ProcessPendingMessages();
-    }
-    GetClientRect(hwndMain, &clientRect);
-    return client->width() == w && client->height() == h;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallHost(argv[0], false);
-    testing::SetStrict(true);
-    testing::SetModulePath(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill");
-    RegisterProgramResources();
-    if (!RegisterMainClass(1) || InitInstance(1, SW_SHOWNORMAL) != 1) {
+    if (!StartProgram(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill")) {
         std::fprintf(stderr, "paint_bench: start-up failed\n");
         return 1;
     }
@@ -201,7 +188,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "paint_bench: the sample memory is %d bytes, not %d\n", bufferCapacity, kFull);
         return 1;
     }
-    if (!resizeClient(kWidth, kHeight)) {
+    if (!ResizeClientTo(kWidth, kHeight)) {
         std::fprintf(stderr, "paint_bench: the client area is not %d x %d\n", kWidth, kHeight);
         return 1;
     }

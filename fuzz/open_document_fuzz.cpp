@@ -13,6 +13,8 @@
 #include <string>
 
 #include "document/sound_document.h"
+#include "open_messages.h"
+#include "program_harness.h"
 #include "files/sound_files.h"
 #include "platform/platform.h"
 #include "platform/qt_host.h"
@@ -23,20 +25,6 @@
 namespace {
 
 std::string inputPath;
-
-const char* const kOpenMessages[] = {
-    "Cannot open '%s'.",
-    "'%s' is not a WAVE format file.",
-    "Cannot find audio format in '%s'.",
-    "Bad audio format in '%s'.",
-    "Error reading audio format in '%s'.",
-    "Bad file format for '%s'.",
-    "'%s' is not in PCM audio format.",
-    "'%s' is not monoaural.",
-    "No sample data for '%s'.",
-    "Cannot get sample data for '%s'.",
-    "Error reading sample data for '%s'.",
-};
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "open_document_fuzz: %s\n", what);
@@ -71,10 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The glyph font lies beside the fuzz target in the build folder.
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     platform::InstallHost(self.string().c_str(), false);
-    platform::testing::SetStrict(true);
-    platform::testing::SetModulePath((self.parent_path() / "sonquill").string());
-    RegisterProgramResources();
-    if (!RegisterMainClass(1) || InitInstance(1, platform::SW_SHOWNORMAL) != 1) fail("the program did not start");
+    if (!StartProgram((self.parent_path() / "sonquill").string())) fail("the program did not start");
 
     // A small window: every input is painted, and the painting should not dominate the run.
     platform::SetWindowPos(hwndMain, 0, 0, 0, 320, 200, platform::SWP_NOMOVE | platform::SWP_NOZORDER);

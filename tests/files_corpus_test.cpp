@@ -12,6 +12,7 @@
 #include "document/sound_document.h"
 #include "files/sound_files.h"
 #include "platform/platform.h"
+#include "open_messages.h"
 #include "test_support.h"
 
 namespace pt = platform::testing;
@@ -21,21 +22,6 @@ namespace {
 
 // The value of a field of a packed record (no reference to a possibly misaligned field).
 template <class T> T copyOf(T v) { return v; }
-
-// Every message that opening a file may show.
-const char* const kOpenMessages[] = {
-    "Cannot open '%s'.",
-    "'%s' is not a WAVE format file.",
-    "Cannot find audio format in '%s'.",
-    "Bad audio format in '%s'.",
-    "Error reading audio format in '%s'.",
-    "Bad file format for '%s'.",
-    "'%s' is not in PCM audio format.",
-    "'%s' is not monoaural.",
-    "No sample data for '%s'.",
-    "Cannot get sample data for '%s'.",
-    "Error reading sample data for '%s'.",
-};
 
 struct Outcome {
     std::string message; // the format of the message shown, "" when the file loaded

@@ -20,18 +20,6 @@ using namespace platform;
 
 namespace {
 
-void ResizeClient(int w, int h) {
-    QMainWindow* top = host::TopOf(hwndMain);
-    host::ClientArea* client = host::ClientOf(hwndMain);
-    for (int i = 0; i < 5 && (client->width() != w || client->height() != h); ++i) {
-        top->resize(top->width() + w - client->width(), top->height() + h - client->height());
-        Pump();
-    }
-    ASSERT_EQ(client->width(), w);
-    ASSERT_EQ(client->height(), h);
-    GetClientRect(hwndMain, &clientRect);
-}
-
 LPARAM At(int x, int y) { return MAKELONG(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y)); }
 
 bool Greyed(std::uint16_t id) { return GetMenuState(GetMenu(hwndMain), id, MF_BYCOMMAND) & MF_GRAYED; }

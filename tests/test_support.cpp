@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "program_harness.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -32,11 +34,7 @@ void RestoreStartupState() {
     platform::testing::SetStrict(true);
     if (!started || !platform::IsWindow(hwndMain)) {
         // The program file is taken to live beside the built executable, where its font is.
-        platform::testing::SetModulePath(ExecutableDir() + "/sonquill");
-        RegisterProgramResources();
-        ASSERT_TRUE(RegisterMainClass(1));
-        ASSERT_EQ(InitInstance(1, platform::SW_SHOWNORMAL), 1);
-        platform::SetAcceleratorTarget(hwndMain, hAccel);
+        ASSERT_TRUE(StartProgram(ExecutableDir() + "/sonquill"));
         started = true;
     }
     platform::testing::SetModulePath(ExecutableDir() + "/sonquill");
@@ -70,6 +68,8 @@ void RestoreStartupState() {
     platform::testing::SetStrict(true);
     platform::testing::SetModulePath(ExecutableDir() + "/sonquill");
 }
+
+void ResizeClient(int w, int h) { ASSERT_TRUE(ResizeClientTo(w, h)) << w << " x " << h; }
 
 void LoadSamples(const std::vector<std::uint8_t>& samples) {
     if (!samples.empty()) std::memcpy(SampleBuffer, samples.data(), samples.size());

@@ -11,6 +11,8 @@
 void RestoreStartupState();
 // Fills the sound with the given samples (sampleCount follows) without any side effect.
 void LoadSamples(const std::vector<std::uint8_t>& samples);
+// Makes the client area exactly w x h (a fatal test failure when it cannot).
+void ResizeClient(int w, int h);
 // Handles every pending message, including paints.
 void Pump();
 // A fresh temporary directory for the running test.

@@ -29,18 +29,6 @@ constexpr QRgb kLightGrey = 0xFFC0C0C0, kGrey = 0xFF808080, kWhite = 0xFFFFFFFF;
 
 QImage& Image() { return host::ClientOf(hwndMain)->image; }
 
-void ResizeClient(int w, int h) {
-    QMainWindow* top = host::TopOf(hwndMain);
-    host::ClientArea* client = host::ClientOf(hwndMain);
-    for (int i = 0; i < 5 && (client->width() != w || client->height() != h); ++i) {
-        top->resize(top->width() + w - client->width(), top->height() + h - client->height());
-        Pump();
-    }
-    ASSERT_EQ(client->width(), w);
-    ASSERT_EQ(client->height(), h);
-    GetClientRect(hwndMain, &clientRect);
-}
-
 void Repaint() {
     RedrawWindow(hwndMain, nullptr, 0, RDW_INVALIDATE);
     Pump();

@@ -28,19 +28,6 @@ constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000;
 
 QImage& Image() { return host::ClientOf(hwndMain)->image; }
 
-// Resizes the main window so that its client area is exactly w x h, and lets it repaint.
-void ResizeClient(int w, int h) {
-    QMainWindow* top = host::TopOf(hwndMain);
-    host::ClientArea* client = host::ClientOf(hwndMain);
-    for (int i = 0; i < 5 && (client->width() != w || client->height() != h); ++i) {
-        top->resize(top->width() + w - client->width(), top->height() + h - client->height());
-        Pump();
-    }
-    ASSERT_EQ(client->width(), w);
-    ASSERT_EQ(client->height(), h);
-    GetClientRect(hwndMain, &clientRect);
-}
-
 void Repaint() {
     RedrawWindow(hwndMain, nullptr, 0, RDW_INVALIDATE);
     Pump();

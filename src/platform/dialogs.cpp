@@ -62,7 +62,7 @@ int fallbackAnswer(std::uint16_t style) {
 
 int MessageBox(HWND owner, const char* text, const char* title, std::uint16_t style) {
     testing_internal::RecordBox(text ? text : "", title ? title : "", style, owner);
-    testing_internal::PendingAnswer a = testing_internal::TakeAnswer();
+    testing_internal::PendingAnswer a = testing_internal::TakeAnswer(testing_internal::Answer::Code);
     if (a.kind == testing_internal::Answer::Code) return a.code;
     if (a.kind == testing_internal::Answer::None && testing_internal::Strict()) {
         testing_internal::NoteUnanswered();
@@ -145,7 +145,7 @@ void copyOut(OPENFILENAME* r, const QString& path) {
 }
 
 bool fileDialog(OPENFILENAME* r, bool save) {
-    testing_internal::PendingAnswer a = testing_internal::TakeAnswer();
+    testing_internal::PendingAnswer a = testing_internal::TakeAnswer(testing_internal::Answer::Path);
     if (a.kind == testing_internal::Answer::Path) {
         if (a.path.empty() || !fits(r, QString::fromStdString(a.path))) return false;
         copyOut(r, QString::fromStdString(a.path));

@@ -62,8 +62,8 @@ void Reset() {
 } // namespace testing
 
 namespace testing_internal {
-PendingAnswer TakeAnswer() {
-    if (answers.empty()) return {};
+PendingAnswer TakeAnswer(Answer kind) {
+    if (answers.empty() || (answers.front().kind != kind && answers.front().kind != Answer::Interact)) return {};
     PendingAnswer a = std::move(answers.front());
     answers.pop_front();
     return a;

@@ -18,8 +18,9 @@ struct PendingAnswer {
     std::string path;
     std::function<void(QWidget*)> interact;
 };
-// Takes the next prepared answer, if any.
-PendingAnswer TakeAnswer();
+// Takes the next prepared answer if it is of the kind the interaction can use (`kind`, or a
+// function that works the real dialog); otherwise leaves it for a later interaction.
+PendingAnswer TakeAnswer(Answer kind);
 bool Strict();
 void NoteUnanswered();
 void RecordBox(const std::string& text, const std::string& title, std::uint16_t style, HWND owner);
