@@ -172,14 +172,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallHost(argv[0], false);
-    if (!StartProgram(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill")) {
-        std::fprintf(stderr, "edit_bench: start-up failed\n");
-        return 1;
-    }
-    if (bufferCapacity != kFull) {
-        std::fprintf(stderr, "edit_bench: the sample memory is %d bytes, not %d\n", bufferCapacity, kFull);
-        return 1;
-    }
+    if (!StartProgramForBenchmark("edit_bench", kFull)) return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

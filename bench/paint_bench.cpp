@@ -180,14 +180,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallHost(argv[0], false);
-    if (!StartProgram(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill")) {
-        std::fprintf(stderr, "paint_bench: start-up failed\n");
-        return 1;
-    }
-    if (bufferCapacity != kFull) {
-        std::fprintf(stderr, "paint_bench: the sample memory is %d bytes, not %d\n", bufferCapacity, kFull);
-        return 1;
-    }
+    if (!StartProgramForBenchmark("paint_bench", kFull)) return 1;
     if (!ResizeClientTo(kWidth, kHeight)) {
         std::fprintf(stderr, "paint_bench: the client area is not %d x %d\n", kWidth, kHeight);
         return 1;

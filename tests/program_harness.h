@@ -3,6 +3,7 @@
 #pragma once
 #include <QMainWindow>
 
+#include <cstdio>
 #include <string>
 
 #include "document/sound_document.h"
@@ -20,6 +21,20 @@ inline bool StartProgram(const std::string& moduleFile) {
     RegisterProgramResources();
     if (!RegisterMainClass(1) || InitInstance(1, platform::SW_SHOWNORMAL) != 1) return false;
     platform::SetAcceleratorTarget(hwndMain, hAccel);
+    return true;
+}
+
+// Starts the program for a benchmark with the font from the source tree and checks that start-up
+// got the full sample memory; says why on stderr when not.
+inline bool StartProgramForBenchmark(const char* name, std::int32_t capacity) {
+    if (!StartProgram(std::string(SONQUILL_SOURCE_DIR) + "/src/resources/sonquill")) {
+        std::fprintf(stderr, "%s: start-up failed\n", name);
+        return false;
+    }
+    if (bufferCapacity < capacity) {
+        std::fprintf(stderr, "%s: the sample memory is %d bytes, not %d\n", name, bufferCapacity, capacity);
+        return false;
+    }
     return true;
 }
 

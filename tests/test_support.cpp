@@ -29,6 +29,15 @@ std::string ExecutableDir() { return std::filesystem::path(SONQUILL_EXECUTABLE).
 
 void Pump() { platform::ProcessPendingMessages(); }
 
+QImage& Image() { return platform::host::ClientOf(hwndMain)->image; }
+
+void Repaint() {
+    platform::RedrawWindow(hwndMain, nullptr, 0, platform::RDW_INVALIDATE);
+    Pump();
+}
+
+int P18() { return platform::MulDiv(18, platform::host::LogicalDpiY(), 72); }
+
 void RestoreStartupState() {
     platform::testing::Reset();
     platform::testing::SetStrict(true);

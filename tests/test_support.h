@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/testing.h"
 
 // Starts the program once per test process (offscreen), then restores the start-up state.
@@ -13,6 +15,12 @@ void RestoreStartupState();
 void LoadSamples(const std::vector<std::uint8_t>& samples);
 // Makes the client area exactly w x h (a fatal test failure when it cannot).
 void ResizeClient(int w, int h);
+// The main window's client area as drawn (its backing image).
+QImage& Image();
+// Invalidates the whole client area and lets the paint happen.
+void Repaint();
+// 18 points in pixels: the height of the readout strip and of the button row.
+int P18();
 // Handles every pending message, including paints.
 void Pump();
 // A fresh temporary directory for the running test.

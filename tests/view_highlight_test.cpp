@@ -27,15 +27,6 @@ namespace {
 
 constexpr QRgb kLightGrey = 0xFFC0C0C0, kGrey = 0xFF808080, kWhite = 0xFFFFFFFF;
 
-QImage& Image() { return host::ClientOf(hwndMain)->image; }
-
-void Repaint() {
-    RedrawWindow(hwndMain, nullptr, 0, RDW_INVALIDATE);
-    Pump();
-}
-
-int P18() { return MulDiv(18, host::LogicalDpiY(), 72); }
-
 // The columns in which every pixel of the band changed to its inverse, and whether anything
 // else below the readout strip changed at all.
 struct Change {

@@ -26,16 +26,7 @@ namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF, kBlack = 0xFF000000, kRed = 0xFFFF0000;
 
-QImage& Image() { return host::ClientOf(hwndMain)->image; }
-
-void Repaint() {
-    RedrawWindow(hwndMain, nullptr, 0, RDW_INVALIDATE);
-    Pump();
-}
-
 void SetScale(bool on) { CheckMenuItem(GetMenu(hwndMain), IDM_SCALE, on ? MF_CHECKED : MF_UNCHECKED); }
-
-int P18() { return MulDiv(18, host::LogicalDpiY(), 72); }
 
 // The waveform area that PaintWaveform clears: rows p18 + 1 .. H - p18 - 2.
 int AreaTop() { return P18() + 1; }

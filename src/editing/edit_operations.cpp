@@ -1,9 +1,9 @@
 // Edit operations on the selected range of the sound, and the exchange of samples through the
 // program's private clipboard format.
 //
-// Samples move in place inside SampleBuffer, one byte at a time, in the direction that never
-// overwrites a sample before it has been moved; no copy of the sound is made. The loops work on
-// local copies of the globals so that the byte stores cannot be taken to change their bounds.
+// Samples move in place inside SampleBuffer with memmove, which leaves what a byte-by-byte move
+// in the direction that never overwrites a sample before it has been moved leaves; no copy of
+// the sound is made.
 #include "editing/edit_operations.h"
 
 #include <cstring>
@@ -37,46 +37,16 @@ std::uint32_t getLittleEndian32(const std::uint8_t* at) {
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-// The moves go block by block in the safe direction. When the distance is at least a block, the
-// bytes of one block are read from outside the range it writes, so the bytes inside a block may
-// be moved in any order; the compiler then moves them a vector at a time. Shorter distances, and
-// the part that fills no whole block, go strictly one byte after the other.
-constexpr std::int32_t kBlock = 256;
-
-inline void moveBlock(std::uint8_t* to, const std::uint8_t* from) {
-#if defined(__clang__)
-#pragma clang loop vectorize(assume_safety)
-#else
-#pragma GCC ivdep
-#endif
-    for (std::int32_t k = 0; k < kBlock; ++k) to[k] = from[k];
-}
-
-// s[i] = s[i + distance] for i from `from` while i < `end`, in ascending order.
-void moveTowardStart(std::uint8_t* s, std::int32_t from, std::int32_t end, std::int32_t distance) {
-    std::int32_t i = from;
-    if (distance >= kBlock)
-        for (; i + kBlock <= end; i += kBlock) moveBlock(s + i, s + i + distance);
-    for (; i < end; ++i) s[i] = s[i + distance];
-}
-
-// s[i] = s[i - distance] for i from `last` down to `first`, in descending order.
-void moveTowardEnd(std::uint8_t* s, std::int32_t first, std::int32_t last, std::int32_t distance) {
-    std::int32_t i = last;
-    if (distance >= kBlock)
-        for (; i - kBlock + 1 >= first; i -= kBlock) moveBlock(s + i - kBlock + 1, s + i - kBlock + 1 - distance);
-    for (; i >= first; --i) s[i] = s[i - distance];
-}
-
 } // namespace
 
 int DeleteSelection() {
     const std::int32_t low = SelectionLow();
     const std::int32_t len = SelectionHigh() - low;
     if (len == 0) return 0;
-    // Ascending: every sample is read before the stores behind it reach its place.
+    // The samples from high onward move down by len, in place; memmove gives exactly what the
+    // ascending byte-by-byte move gives.
     const std::int32_t newCount = sampleCount - len;
-    moveTowardStart(SampleBuffer, low, newCount, len);
+    if (newCount > low) std::memmove(SampleBuffer + low, SampleBuffer + low + len, static_cast<std::size_t>(newCount - low));
     sampleCount = newCount;
     modified = 1;
     selStart = selEnd = low;
@@ -89,9 +59,9 @@ int OpenGap() {
     const std::int32_t len = high - SelectionLow();
     std::int32_t newCount = sampleCount + len;
     if (newCount > bufferCapacity) newCount = bufferCapacity;
-    // Descending: the samples from low onward move up by len; what would land at or beyond the
-    // capacity is never written.
-    moveTowardEnd(SampleBuffer, high, newCount - 1, len);
+    // The samples from low onward move up by len, in place (as the descending byte-by-byte move
+    // does); what would land at or beyond the capacity is never written.
+    if (newCount > high) std::memmove(SampleBuffer + high, SampleBuffer + high - len, static_cast<std::size_t>(newCount - high));
     sampleCount = newCount;
     modified = 1;
     UpdateReadout(0, selStart, kSelectionAndCount);
